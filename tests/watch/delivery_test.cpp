@@ -48,6 +48,31 @@ TEST(MailSender, TheGivenAddressThenAUserThatIsOneThenTheUnixDefault)
         EXPECT_EQ(mailSender(each.from, each.user), each.sender) << each.from << " / " << each.user;
 }
 
+TEST(Deliver, AWebhookIsNamedWithoutItsSecretsAndNtfyPublishesAtItsOwnRoot)
+{
+    using Kind = NotifyTarget::Kind;
+    EXPECT_EQ(targetText({Kind::Webhook, "http://user:hunter2@127.0.0.1:8080/hooks/a?token=SECRET#x"}),
+              "http://127.0.0.1:8080/hooks/a");
+    EXPECT_EQ(targetText({Kind::Webhook, "https://hooks.example.com/T0/B1/XYZ"}),
+              "https://hooks.example.com/T0/B1/XYZ");
+    EXPECT_EQ(targetText({Kind::Mail, "me@example.com"}), "me@example.com");
+
+    const struct
+    {
+        const char* url;
+        const char* root;
+        const char* topic;
+    } ntfy[] = {
+        {"https://ntfy.sh/alerts", "https://ntfy.sh/", "alerts"},
+        {"https://example.com/ntfy/alerts/?x=1", "https://example.com/ntfy/", "alerts"},
+        {"https://ntfy.sh", "https://ntfy.sh/", ""},
+    };
+
+    for (const auto& each : ntfy)
+        EXPECT_EQ(ntfyRootAndTopic(each.url), std::make_pair(std::string(each.root), std::string(each.topic)))
+            << each.url;
+}
+
 TEST(Deliver, AFailedPostIsTriedOnceMoreAndTheSecondReasonIsSaid)
 {
     DeliverySettings settings;
